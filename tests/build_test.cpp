@@ -1,0 +1,159 @@
+// `make image` and `make boot` as a user runs them, and the limits that the build keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "startup/packer/elf_writer.h"
+#include "startup/packer/image_limits.h"
+#include "startup/packer/payload.h"
+#include "startup/packer/report.h"
+#include "tests/support/linked_image.h"
+#include "tests/support/samples.h"
+#include "tests/support/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kernel_room = 24'772'608;
+
+std::string out(const std::string& name = "") { return scratch_path("out") + name; }
+
+// Settings of the make that runs the tests must not reach this one.
+CommandResult make(const std::string& arguments, const std::string& before = "") {
+  return shell("unset MAKEFLAGS MAKELEVEL KERNEL RAM_SIZE V; " + before +
+               " make -j8 O=" + quoted_word(out()) + " " + arguments);
+}
+
+// Returns the setting that names the new file.
+std::string kernel_file(const std::string& name, const Bytes& content) {
+  write_files({{scratch_path(name), content}});
+  return "KERNEL=" + quoted_word(scratch_path(name));
+}
+
+void expect_image_of(const Bytes& kernel) {
+  const Bytes raw = link_image(compress(kernel)).segment;
+  EXPECT_TRUE(read_file(out("/loader.bin")) == raw) << "loader.bin is not that kernel's";
+  EXPECT_TRUE(read_file(out("/loader.elf")) == wrap_as_elf(raw)) << "loader.elf is not";
+}
+
+// The workspace of lc 1 and lp 2 has 7,990 cells.
+uint32_t ram_needed(const Bytes& kernel) {
+  return link_image(compress(kernel)).symbols.at("stack_top") - Board::ram_start + 4 * 7990;
+}
+
+TEST(Build, EachKernelGetsItsOwnImageWhateverItsNameOrAge) {
+  uint32_t seed = 0;
+  for (const std::string name : {"vmlinux.bin", "vmlinux.bin", "a b'c\"d;exit 1;#%:`false`\\",
+                                 "$(error make read it)$HOME", "two\nlines"}) {
+    SCOPED_TRACE(name);
+    const Bytes kernel = sample_kernel(3000, ++seed);
+    const std::string setting = kernel_file(name, kernel);
+    fs::last_write_time(scratch_path(name),
+                        fs::file_time_type::clock::now() - std::chrono::hours(seed));
+    const CommandResult result = make("image " + setting);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(std::regex_search(result.output, std::regex("kernel 3,000 bytes")))
+        << result.output;
+    expect_image_of(kernel);
+  }
+}
+
+TEST(Build, ARefusalIsOneLineAndKeepsTheLastGoodImage) {
+  const Bytes good = sample_kernel(100);
+  const std::string fitting = "RAM_SIZE=" + std::to_string(ram_needed(good));
+  ASSERT_EQ(make("image " + kernel_file("good", good) + " " + fitting).status, 0);
+
+  const Bytes next = sample_kernel(2000);
+  const std::string kernel = kernel_file("next", next);
+  const std::string huge = kernel_file("huge", {});
+  fs::resize_file(scratch_path("huge"), kernel_room + 1);
+  const struct {
+    std::string arguments, message, before = "";
+  } cases[] = {
+      {"", "no kernel is given"},
+      {"KERNEL=absent", "'absent'.*No such file"},
+      {"KERNEL=tests", "'tests'.*directory"},
+      {"KERNEL=/proc/sys/vm/drop_caches", "drop_caches"},  // not even root may read it
+      {kernel_file("empty", {}), "is 0 bytes.*at least 1"},
+      {huge, "24,772,609 bytes.*24,772,608"},
+      {kernel + " RAM_SIZE=" + std::to_string(ram_needed(next) - 1),
+       with_commas(ram_needed(next)) + ".*" + with_commas(ram_needed(next) - 1)},
+      {kernel + " RAM_SIZE=24M", "RAM_SIZE is 25,165,824"},
+      {kernel + " RAM_SIZE=24576K", "RAM_SIZE is 25,165,824"},
+      {kernel + " RAM_SIZE=32MB", "RAM_SIZE is '32MB'"},
+      {kernel + " RAM_SIZE=-32M", "RAM_SIZE is '-32M'"},
+      {kernel + " RAM_SIZE=", "RAM_SIZE is ''"},
+      {kernel + " CROSS_COMPILE=absent-", "compiler absent-g"},
+      {kernel, "loader.elf.*No space",
+       "ln -s /dev/full " + quoted_word(out("/loader.elf.tmp")) + ";"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CommandResult result = make("-s image " + c.arguments, c.before);
+    EXPECT_NE(result.status, 0);
+    const std::regex steps_then_one_line("(  .*\n)*error: .*" + c.message + ".*; .*\n(make.*\n)+");
+    EXPECT_TRUE(std::regex_match(result.output, steps_then_one_line)) << result.output;
+    expect_image_of(good);
+  }
+}
+
+TEST(Build, AKilledLinkLeavesNothingThatMisleadsTheNextBuild) {
+  const Bytes first = sample_kernel(100), second = sample_kernel(200);
+  ASSERT_EQ(make("image " + kernel_file("first", first)).status, 0);
+
+  // The payload fits in these few blocks. The linker is killed when its output outgrows them.
+  const std::string kernel = kernel_file("second", second);
+  EXPECT_NE(make("image " + kernel, "ulimit -c 0; ulimit -f 4;").status, 0);
+  expect_image_of(first);
+  EXPECT_EQ(make("image " + kernel).status, 0);
+  expect_image_of(second);
+}
+
+// The packer makes no such stream, or only of a kernel that takes long to pack.
+TEST(Build, RefusesAStreamThatTheLoaderWouldTakeOnTrust) {
+  const auto stream = [](uint8_t properties, uint64_t declared, size_t length) {
+    Bytes bytes = with_declared_size(Bytes(length), declared);
+    bytes[0] = properties;
+    return bytes;
+  };
+  const size_t longest = kernel_room - (link_image(Bytes(1)).segment.size() - 1);
+  const struct {
+    Bytes stream;
+    std::string message;
+  } cases[] = {
+      {stream(224, 7, 18), "accepted"},
+      {stream(225, 7, 18), "properties byte is 225.*224"},
+      {stream(0, 7, 17), "is 17 bytes.*18"},
+      {stream(0, 8, 18), "size field says 8 .*7"},
+      {stream(0, 7 + (1ull << 32), 18), "size field says 4,294,967,303"},
+      {stream(0, 7, longest), "accepted"},
+      {stream(0, 7, longest + 1), "24,772,640 bytes.*24,772,608"},
+  };
+  for (const auto& c : cases) {
+    std::string verdict = "accepted";
+    try {
+      check_image(link_image(c.stream), 7, 64 << 20);
+    } catch (const std::runtime_error& error) {
+      verdict = error.what();
+    }
+    EXPECT_TRUE(std::regex_search(verdict, std::regex(c.message))) << c.message << ": " << verdict;
+  }
+}
+
+TEST(Build, BootShowsTheDemoKernelOrStopsAtTheUsersOwn) {
+  const struct {
+    std::string arguments, shown;
+  } cases[] = {
+      {"", "80060000[^]*demo kernel.*00000002 80001000 80002000 b007b007"},
+      {kernel_file("own", sample_kernel(100)), "80060000[^]*first instruction"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = make("boot " + c.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::regex_search(result.output, std::regex(c.shown))) << result.output;
+  }
+}
+
+}  // namespace
