@@ -1,0 +1,126 @@
+// The decoder's source on the host, where the sanitizers watch every access that it makes.
+//
+// The random numbers run on from one repetition to the next, so GTEST_REPEAT=N gives N times as
+// many different streams.
+#include <gtest/gtest.h>
+#include <lzma.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "startup/packer/payload.h"
+#include "tests/support/samples.h"
+#include "unpack/decoding_loop.h"
+
+namespace {
+
+constexpr uint8_t unwritten = 0xA5;
+
+struct Unpacked {
+  bool accepted;
+  Bytes output;
+};
+
+// Input, output and workspace are three heap blocks of exactly their size.
+Unpacked by_loader(const Bytes& stream) {
+  const Properties properties = split_properties(stream[0]);
+  const Bytes input(stream.begin() + sizeof(StreamHeader), stream.end());
+  Bytes output(declared_size(stream), unwritten);
+  std::vector<Cell> cells(workspace_cells(properties));
+  alarm(60);  // kills the test if the decoder does not end
+  const DecodeResult result = decode_stream(properties, input.data(), input.size(), output.data(),
+                                            output.size(), cells.data());
+  alarm(0);
+  return {result == DecodeResult::success, output};
+}
+
+// The output is what liblzma had written when it stopped.
+Unpacked by_liblzma(const Bytes& stream) {
+  Bytes output(declared_size(stream) + 1);
+  lzma_stream decoder{};
+  EXPECT_EQ(lzma_alone_decoder(&decoder, UINT64_MAX), LZMA_OK);
+  decoder.next_in = stream.data();
+  decoder.avail_in = stream.size();
+  decoder.next_out = output.data();
+  decoder.avail_out = output.size();
+  const bool accepted = lzma_code(&decoder, LZMA_FINISH) == LZMA_STREAM_END;
+  output.resize(decoder.total_out);
+  lzma_end(&decoder);
+  return {accepted, output};
+}
+
+Bytes damage(Bytes stream, std::mt19937& random) {
+  const size_t index = sizeof(StreamHeader) + random() % (stream.size() - sizeof(StreamHeader));
+  const auto place = stream.begin() + static_cast<ptrdiff_t>(index);
+  switch (random() % 8) {
+    case 0:  // the workspaces of lc + lp above 6 take long to fill, and come up in undamaged
+             // headers
+      stream[0] = join_properties({.lc = uint32_t(random() % 5),
+                                   .lp = uint32_t(random() % 3),
+                                   .pb = uint32_t(random() % 5)});
+      return stream;
+    case 1:
+      return with_declared_size(stream, random() % (2 * declared_size(stream) + 1));
+    case 2:
+      stream.insert(place, random());
+      return stream;
+    case 3:
+      stream.erase(place);
+      return stream;
+    case 4:  // erased or zeroed flash
+      std::fill(place, stream.end(), random() % 2 ? 0xFF : 0);
+      return stream;
+    case 5:
+      std::generate(place, stream.end(), std::ref(random));
+      return stream;
+    default:
+      *place ^= 1 << random() % 8;
+      return stream;
+  }
+}
+
+void expect_agreement(const Bytes& stream) {
+  const Unpacked ours = by_loader(stream), theirs = by_liblzma(stream);
+  EXPECT_TRUE(ours.accepted || !theirs.accepted);
+  EXPECT_TRUE(std::equal(theirs.output.begin(), theirs.output.end(), ours.output.begin()));
+}
+
+void expect_data_error_and_no_wrong_byte(const Bytes& stream, const Bytes& kernel) {
+  const Unpacked ours = by_loader(stream);
+  EXPECT_FALSE(ours.accepted);
+  const auto rest = std::ranges::mismatch(ours.output, kernel).in1;
+  EXPECT_EQ(std::count(rest, ours.output.end(), unwritten), ours.output.end() - rest);
+}
+
+TEST(DamagedStreams, DoNoHarm) {
+  static std::mt19937 random(1);
+  for (uint32_t byte = 0; byte <= max_properties_byte && !HasFailure(); ++byte) {
+    SCOPED_TRACE("properties " + std::to_string(byte));
+    const Properties properties = split_properties(byte);
+    const uint32_t literal_bits = properties.lc + properties.lp;
+    const StreamWriter writer = random_items(properties, 1 + random() % 4000, random);
+    const Bytes& kernel = writer.output();
+    Bytes whole = writer.stream(), marked = StreamWriter(writer).end_marker().stream();
+    if (literal_bits <= LZMA_LCLP_MAX) {
+      ASSERT_TRUE(by_liblzma(whole).accepted);
+      expect_agreement(whole);
+      whole = liblzma_stream(kernel, properties, false);
+      marked = liblzma_stream(kernel, properties, true);
+      expect_agreement(marked);
+    }
+    expect_agreement(whole);
+
+    const uint32_t rounds = literal_bits <= 6 ? 20 : 1;
+    for (uint32_t round = 0; round < rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      expect_agreement(damage(whole, random));
+      expect_agreement(damage(damage(marked, random), random));
+      Bytes cut = whole;
+      cut.resize(whole.size() - 1 -
+                 (round == 0 ? 0 : random() % (whole.size() - sizeof(StreamHeader))));
+      expect_data_error_and_no_wrong_byte(cut, kernel);
+    }
+  }
+}
+
+}  // namespace
