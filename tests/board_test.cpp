@@ -22,6 +22,7 @@ TEST(Board, ReportsWhatAProgramDoesWrong) {
   } cases[] = {
       {{at_image, sw + 32, write_back + 32, invalidate + 32}, "halted"},
       {{at_image, sw + 32, write_back + 32}, "fault: fetch from a line"},
+      {{at_image, sw + 32, invalidate + 32}, "fault: fetch from a line"},
       {{at_image, sw + 32, invalidate + 32, write_back + 32}, "fault: fetch from a line"},
       {{at_uart, lw + 0x14, sw}, "fault: UART written before it read as ready"},
       {{at_uart, lb + 0x14}, "fault: stray UART read"},

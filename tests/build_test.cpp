@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "startup/packer/elf_writer.h"
@@ -99,13 +100,19 @@ TEST(Build, ARefusalIsOneLineAndKeepsTheLastGoodImage) {
   }
 }
 
-TEST(Build, AKilledLinkLeavesNothingThatMisleadsTheNextBuild) {
+TEST(Build, AKilledBuildLeavesNothingThatMisleadsTheNextBuild) {
   const Bytes first = sample_kernel(100), second = sample_kernel(200);
   ASSERT_EQ(make("image " + kernel_file("first", first)).status, 0);
 
-  // The payload fits in these few blocks. The linker is killed when its output outgrows them.
+  // An assembler that begins its output, and then takes make and all its jobs down with it.
+  std::ofstream(scratch_path("as")) << "#!/bin/sh\n"
+                                       "while [ $1 != -o ]; do shift; done\n"
+                                       "echo half an object >$2; kill -KILL 0\n";
+  fs::permissions(scratch_path("as"), fs::perms::owner_all);
+  const std::string with_it = "COMPILER_PATH=" + quoted_word(scratch_path("")) + " setsid -w";
+
   const std::string kernel = kernel_file("second", second);
-  EXPECT_NE(make("image " + kernel, "ulimit -c 0; ulimit -f 4;").status, 0);
+  EXPECT_NE(make("image --assume-new=console/uart.cpp " + kernel, with_it).status, 0);
   expect_image_of(first);
   EXPECT_EQ(make("image " + kernel).status, 0);
   expect_image_of(second);
