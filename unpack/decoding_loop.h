@@ -102,11 +102,11 @@ enum class [[nodiscard]] ItemResult{written, end_marker, data_error};
   LiteralCoder& coder =
       model.Literal[((d.output_pos & d.literal_pos_mask) << 8 | d.prev_byte) >> (8 - d.lc)];
   if (after_literal(d)) {
-    d.state -= 3;
+    d.state -= 3;  // 0..6 become 0, 0, 0, 0, 1, 2, 3
     if (d.state < 0) d.state = 0;
     return rc_decode_bit_tree<8, 2>(rc, coder.plain);
   }
-  d.state -= 3;
+  d.state -= 3;  // 7..11 become 4, 5, 6, 4, 5
   if (!after_literal(d)) d.state -= 3;
   return decode_matched_literal(rc, coder, match_byte(d));
 }
@@ -139,8 +139,8 @@ enum class [[nodiscard]] ItemResult{written, end_marker, data_error};
   uint32_t code = (2 | (slot & 1)) << bits;
   Cell* tree = model.Align;
   if (slot < first_slot_with_direct_bits) {
-    tree = &model.SpecPos[static_cast<int32_t>(code - slot)];
-    --tree;
+    tree = &model.SpecPos[code - slot];
+    --tree;  // that was its root, which is cell 1
   } else {
     code += rc_decode_direct_bits(rc, bits - align_bits) << align_bits;
     bits = align_bits;
