@@ -26,20 +26,23 @@ override KERNEL := $(value KERNEL)
 override RAM_SIZE := $(value RAM_SIZE)
 export KERNEL RAM_SIZE
 
-ifneq ($(words $O),1)
-$(error O is '$O', but must name one folder, without spaces)
+special := * ? [ ( ) < > | & ; : = % \# $$ ' " \ `
+ifneq ($(words $O)$(strip $(foreach c,$(special),$(findstring $c,$(value O)))),1)
+$(error O is '$(value O)', but must name one folder, without spaces or any of $(special))
 endif
 
 # Everything but the two results goes here, so that `clean` is safe in a shared folder.
 work := $O/loader.work
+# The target's path below $(work), which is the same however O is spelt.
+short_name = $(lastword $(subst loader.work/, ,$@))
 
 # $(call say,STEP,SUBJECT) starts a command: it shows one short line, or with V=1 the command.
 say = $(if $(filter 1,$V),,@printf '  %-7s %s\n' $1 $2;)
 # $(call produce,STEP,COMMAND) adds -o. The file gets its name only when whole, even after a kill.
-produce = $(call say,$1,$(@:$(work)/%=%)) mkdir -p $(@D) && $2 -o $@.tmp && mv $@.tmp $@
+produce = $(call say,$1,$(short_name)) mkdir -p $(@D) && $2 -o $@.tmp && mv $@.tmp $@
 
 common_flags := -std=c++20 -I. -Iinclude -Wall -Wextra -Wshadow -Werror
-depend = -MMD -MP -MT $@ -MF $@.d
+depend = -MMD -MP -MT '$$(work)/$(short_name)' -MF $@.d
 
 # ---- The image
 
@@ -102,7 +105,7 @@ $(packer): $(work)/host/startup/packer/main.cpp.o $(packer_objects)
 $(work)/boot $(work)/bench: $(work)/%: $(work)/host/board/%_main.cpp.o $(board_objects)
 	$(call produce,HOSTLD,$(CXX) $^ -llzma -lunicorn)
 
-$(work)/payload.lzma: $(packer) FORCE
+$(work)/payload.lzma: $(work)/mips/compiler $(packer) FORCE
 	$(call say,PACK,"$$KERNEL") $(packer) pack "$$KERNEL" $@
 
 # Each holds a compiler's version and changes only when that does, which rebuilds its objects.
@@ -114,15 +117,23 @@ $(work)/mips/compiler $(work)/host/compiler: FORCE
 	@version=$$($(compiler) --version 2>/dev/null) || { \
 	  echo "error: cannot run the compiler $(compiler); run scripts/setup or set $(setting)" >&2; \
 	  exit 1; }; \
-	[ "$$version" = "$$(cat $@ 2>/dev/null)" ] || { mkdir -p $(@D) && echo "$$version" >$@; }
+	[ "$$version" = "$$(cat $@ 2>/dev/null)" ] || \
+	  { mkdir -p $(@D) && echo "$$version" >$@; } 2>/dev/null || { \
+	  echo "error: cannot write to '$O'; set O to another folder" >&2; exit 1; }
 
 # ---- On the emulated board
 
 ifeq ($(KERNEL),)
-boot: override KERNEL := $(work)/demo.bin
-boot: demo_option := --demo
-bench: override KERNEL = $(shell $(cross_cxx) -print-file-name=libc.so.6 | xargs realpath)
-$(work)/payload.lzma: $(if $(filter boot,$(MAKECMDGOALS)),$(work)/demo.bin)
+  kernel_for := $(sort $(filter boot bench,$(MAKECMDGOALS)))
+  ifeq ($(kernel_for),boot)
+    override KERNEL := $(work)/demo.bin
+    demo_option := --demo
+    $(work)/payload.lzma: $(KERNEL)
+  else ifeq ($(kernel_for),bench)
+    override KERNEL := $(realpath $(shell $(cross_cxx) -print-file-name=libc.so.6 2>/dev/null || :))
+  else ifneq ($(kernel_for),)
+    $(error boot and bench have different default kernels; run one at a time, or set KERNEL)
+  endif
 endif
 
 boot: image $(work)/boot
@@ -171,13 +182,13 @@ test-linux: $(work)/linux/vmlinux.bin $(work)/linux/firmware.elf
 
 files = $(shell find include startup console unpack board tests scripts .ci -type f $1)
 sources = $(call files,-name '*.cpp')
-board_sources := $(wildcard console/*.cpp unpack/*.cpp board/demo/*.cpp)
+mips_sources := $(wildcard console/*.cpp unpack/*.cpp board/demo/*.cpp)
 
 lint: $(addprefix tidy/,$(sources))
 	$(call say,FORMAT,'*.cpp *.h') clang-format --dry-run --Werror $(sources) $(call files,-name '*.h')
 	$(call say,SHELL,scripts) shellcheck $(call files,-perm -u+x)
 
-$(addprefix tidy/,$(board_sources)): tidy_flags := --target=mips-none-elf -ffreestanding
+$(addprefix tidy/,$(mips_sources)): tidy_flags := --target=mips-none-elf -ffreestanding
 tidy/%: FORCE
 	$(call say,TIDY,$*) report=$$(clang-tidy --quiet $* -- $(common_flags) $(tidy_flags) 2>&1) || \
 	  { echo "$$report"; exit 1; }

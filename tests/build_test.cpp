@@ -61,6 +61,14 @@ TEST(Build, EachKernelGetsItsOwnImageWhateverItsNameOrAge) {
   }
 }
 
+TEST(Build, AChangedHeaderCountsHoweverTheFolderIsSpelt) {
+  const std::string image = "image " + kernel_file("any", sample_kernel(100));
+  ASSERT_EQ(make(image).status, 0);
+  const CommandResult result =
+      make(image + " --assume-new=console/uart.h O=" + quoted_word(out("/")));
+  EXPECT_TRUE(std::regex_search(result.output, std::regex("CC .*uart.cpp"))) << result.output;
+}
+
 TEST(Build, ARefusalIsOneLineAndKeepsTheLastGoodImage) {
   const Bytes good = sample_kernel(100);
   const std::string fitting = "RAM_SIZE=" + std::to_string(ram_needed(good));
@@ -76,8 +84,9 @@ TEST(Build, ARefusalIsOneLineAndKeepsTheLastGoodImage) {
       {"", "no kernel is given"},
       {"KERNEL=absent", "'absent'.*No such file"},
       {"KERNEL=tests", "'tests'.*directory"},
-      {"KERNEL=/proc/sys/vm/drop_caches", "drop_caches"},  // not even root may read it
+      {"KERNEL=/sys/bus/cpu/uevent", "cannot read .*uevent"},  // not even root may read it
       {kernel_file("empty", {}), "is 0 bytes.*at least 1"},
+      {"KERNEL=" + quoted_word(out("/loader.bin")), "a file that this build writes"},
       {huge, "24,772,609 bytes.*24,772,608"},
       {kernel + " RAM_SIZE=" + std::to_string(ram_needed(next) - 1),
        with_commas(ram_needed(next)) + ".*" + with_commas(ram_needed(next) - 1)},
@@ -161,6 +170,17 @@ TEST(Build, BootShowsTheDemoKernelOrStopsAtTheUsersOwn) {
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(std::regex_search(result.output, std::regex(c.shown))) << result.output;
   }
+}
+
+TEST(Build, BootFailsIfMemoryDiffersFromTheKernel) {
+  ASSERT_EQ(make("boot " + kernel_file("own", sample_kernel(100))).status, 0);
+  kernel_file("own", sample_kernel(100, 2));
+  const CommandResult result =
+      shell(quoted_word(out("/loader.work/boot")) + " " + quoted_word(out("/loader.elf")) + " " +
+            quoted_word(scratch_path("own")) + " 32M");
+  EXPECT_NE(result.status, 0);
+  EXPECT_TRUE(std::regex_search(result.output, std::regex("error: memory differs")))
+      << result.output;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The build's host tool. It runs twice: `pack` before the link, and `wrap` after it.
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -19,6 +20,12 @@ void pack(const std::string& kernel, const std::string& payload) {
 void wrap(const std::string& kernel, const std::string& linked_path, uint64_t ram_size,
           const std::string& bin, const std::string& elf) {
   const uint32_t kernel_size = checked_kernel_size(kernel);
+  for (const std::string& result : {bin, elf}) {
+    if (std::error_code absent; std::filesystem::equivalent(kernel, result, absent)) {
+      throw std::runtime_error("the kernel '" + kernel + "' is a file that this build writes; " +
+                               "set KERNEL to the kernel itself, or O to another folder");
+    }
+  }
   const Executable linked = read_elf(read_file(linked_path));
   const Footprint footprint = check_image(linked, kernel_size, ram_size);
   write_files({{bin, linked.segment}, {elf, wrap_as_elf(linked.segment)}});
