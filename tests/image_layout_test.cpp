@@ -62,18 +62,12 @@ TEST(ImageLayout, TheImageFileIsExactAndReadelfAcceptsIt) {
     expected.resize(0x1000);
     append(expected, raw);
     pad_to_word(expected);
-    append_words(expected, {0,    0,
-                            0,    0,  //
-                            0,    load,
-                            0,    0x03000001,  //
-                            1,    load,
-                            0,    0x10000001,  //
-                            9,    length,
-                            0,    0x1000FFF1,  //
-                            0x21, load,
-                            0,    0x10000001,  //
-                            0x3A, load + length,
-                            0,    0x10000001});
+    append_words(expected, {0, 0, 0, 0});
+    append_words(expected, {0, load, 0, 0x03000001});
+    append_words(expected, {1, load, 0, 0x10000001});
+    append_words(expected, {9, length, 0, 0x1000FFF1});
+    append_words(expected, {0x21, load, 0, 0x10000001});
+    append_words(expected, {0x3A, load + length, 0, 0x10000001});
     append(expected, "\0startup\0_binary_loader_bin_size\0"sv);
     append(expected, "_binary_loader_bin_start\0_binary_loader_bin_end\0"sv);
     append(expected, "\0.symtab\0.strtab\0.shstrtab\0.text\0"sv);

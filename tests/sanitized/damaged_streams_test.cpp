@@ -49,15 +49,17 @@ Unpacked by_liblzma(const Bytes& stream) {
   return {accepted, output};
 }
 
+// A large one takes long to fill, so few streams get one.
+bool has_small_workspace(Properties properties) { return properties.lc + properties.lp <= 6; }
+
 Bytes damage(Bytes stream, std::mt19937& random) {
   const size_t index = sizeof(StreamHeader) + random() % (stream.size() - sizeof(StreamHeader));
   const auto place = stream.begin() + static_cast<ptrdiff_t>(index);
   switch (random() % 8) {
-    case 0:  // the workspaces of lc + lp above 6 take long to fill, and come up in undamaged
-             // headers
-      stream[0] = join_properties({.lc = uint32_t(random() % 5),
-                                   .lp = uint32_t(random() % 3),
-                                   .pb = uint32_t(random() % 5)});
+    case 0:
+      do {
+        stream[0] = random() % (max_properties_byte + 1);
+      } while (!has_small_workspace(split_properties(stream[0])));
       return stream;
     case 1:
       return with_declared_size(stream, random() % (2 * declared_size(stream) + 1));
@@ -97,27 +99,28 @@ TEST(DamagedStreams, DoNoHarm) {
   for (uint32_t byte = 0; byte <= max_properties_byte && !HasFailure(); ++byte) {
     SCOPED_TRACE("properties " + std::to_string(byte));
     const Properties properties = split_properties(byte);
-    const uint32_t literal_bits = properties.lc + properties.lp;
     const StreamWriter writer = random_items(properties, 1 + random() % 4000, random);
     const Bytes& kernel = writer.output();
     Bytes whole = writer.stream(), marked = StreamWriter(writer).end_marker().stream();
-    if (literal_bits <= LZMA_LCLP_MAX) {
+    if (properties.lc + properties.lp <= LZMA_LCLP_MAX) {
       ASSERT_TRUE(by_liblzma(whole).accepted);
-      expect_agreement(whole);
       whole = liblzma_stream(kernel, properties, false);
       marked = liblzma_stream(kernel, properties, true);
-      expect_agreement(marked);
     }
-    expect_agreement(whole);
+    for (const Bytes& stream : {whole, marked}) {
+      const Unpacked ours = by_loader(stream);
+      EXPECT_TRUE(ours.accepted && ours.output == kernel);
+    }
 
-    const uint32_t rounds = literal_bits <= 6 ? 20 : 1;
+    const uint32_t rounds = has_small_workspace(properties) ? 20 : 1;
     for (uint32_t round = 0; round < rounds; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       expect_agreement(damage(whole, random));
       expect_agreement(damage(damage(marked, random), random));
       Bytes cut = whole;
-      cut.resize(whole.size() - 1 -
-                 (round == 0 ? 0 : random() % (whole.size() - sizeof(StreamHeader))));
+      cut.pop_back();
+      if (round > 0)
+        cut.resize(sizeof(StreamHeader) + random() % (cut.size() - sizeof(StreamHeader)));
       expect_data_error_and_no_wrong_byte(cut, kernel);
     }
   }
