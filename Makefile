@@ -159,8 +159,6 @@ $(work)/sanitized_tests: $(call host_objects,tests/sanitized/*.cpp) $(support_ob
     $(board_objects)
 	$(call produce,HOSTLD,$(CXX) $(sanitizers) $^ $(test_libraries) -lunicorn)
 
-# The leak checker needs ptrace, which containers often deny, and the decoder allocates nothing.
-test: export ASAN_OPTIONS := detect_leaks=0
 # Huge pages for each new board's RAM make the tests several times faster.
 test: export GLIBC_TUNABLES := glibc.malloc.hugetlb=1
 test: export LINK_LOADER := $(call link_loader,"$$stream")
@@ -188,7 +186,9 @@ lint: $(addprefix tidy/,$(sources))
 	$(call say,FORMAT,'*.cpp *.h') clang-format --dry-run --Werror $(sources) $(call files,-name '*.h')
 	$(call say,SHELL,scripts) shellcheck $(call files,-perm -u+x)
 
-$(addprefix tidy/,$(mips_sources)): tidy_flags := --target=mips-none-elf -ffreestanding
+# The cross-compiler's headers: without /proc, as in a chroot, clang-tidy would take the host's.
+$(addprefix tidy/,$(mips_sources)): tidy_flags = --target=mips-none-elf -ffreestanding \
+  -nostdinc -isystem "$$($(cross_cxx) -print-file-name=include)"
 tidy/%: FORCE
 	$(call say,TIDY,$*) report=$$(clang-tidy --quiet $* -- $(common_flags) $(tidy_flags) 2>&1) || \
 	  { echo "$$report"; exit 1; }
