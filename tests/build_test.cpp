@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 
+#include "image_layout.h"
 #include "startup/packer/elf_writer.h"
 #include "startup/packer/image_limits.h"
 #include "startup/packer/payload.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kernel_room = 24'772'608;
+using ImageLayout::kernel_room;
 
 std::string out(const std::string& name = "") { return scratch_path("out") + name; }
 

@@ -57,9 +57,12 @@ Unpacked by_liblzma(const Bytes& stream) {
 // A large one takes long to fill, so few streams get one.
 bool has_small_workspace(Properties properties) { return properties.lc + properties.lp <= 6; }
 
+size_t random_coded_index(const Bytes& stream, std::mt19937& random) {
+  return sizeof(StreamHeader) + random() % (stream.size() - sizeof(StreamHeader));
+}
+
 Bytes damage(Bytes stream, std::mt19937& random) {
-  const size_t index = sizeof(StreamHeader) + random() % (stream.size() - sizeof(StreamHeader));
-  const auto place = stream.begin() + static_cast<ptrdiff_t>(index);
+  const auto place = stream.begin() + static_cast<ptrdiff_t>(random_coded_index(stream, random));
   switch (random() % 8) {
     case 0:
       do {
@@ -124,8 +127,7 @@ TEST(DamagedStreams, DoNoHarm) {
       expect_agreement(damage(damage(marked, random), random));
       Bytes cut = whole;
       cut.pop_back();
-      if (round > 0)
-        cut.resize(sizeof(StreamHeader) + random() % (cut.size() - sizeof(StreamHeader)));
+      if (round > 0) cut.resize(random_coded_index(cut, random));
       expect_data_error_and_no_wrong_byte(cut, kernel);
     }
   }
