@@ -5,8 +5,9 @@ int32_t format_number(char* buf, uint32_t value, uint32_t base, int32_t negative
   // Division yields the last digit first, so the field is built backwards and then reversed.
   char* end = buf;
   do {
-    uint32_t character = '0' + value % base;
-    if (character > '9') character += (upper_case ? 'A' : 'a') - ('9' + 1);
+    const uint32_t digit = value % base;
+    uint32_t character = '0' + digit;
+    if (digit > 9) character += (upper_case ? 'A' : 'a') - ('9' + 1);
     *end++ = static_cast<char>(character);
     value /= base;
   } while (value != 0);

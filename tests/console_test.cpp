@@ -89,7 +89,7 @@ TEST(Console, TheNumberFormatterWritesItsFieldAndNoMore) {
       {42, 10, 1, 3, 0, '0', 0, "-42"},     {42, 10, 1, 6, 0, '*', 0, "***-42"},
       {5, 10, 1, 4, 0x100, '0', 0, "-5  "}, {0xFFFFFFFF, 2, 0, 0, 0, ' ', 0, std::string(32, '1')},
       {0x9AF, 16, 0, 0, 0, ' ', 0, "9af"},  {0x9AF, 16, 0, 0, 0, ' ', 0x100, "9AF"},
-      {35, 36, 0, 0, 0, ' ', 0, "z"},
+      {35, 36, 0, 0, 0, ' ', 0, "z"},       {0xFFFFFFFD, 0xFFFFFFFF, 0, 0, 0, ' ', 0, "T"},
   };
   Console console;
   for (const auto& c : cases) {
