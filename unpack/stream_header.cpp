@@ -16,7 +16,8 @@ uint8_t payload_next_byte() {
 
 HeaderResult read_stream_header() {
   loader_vars.payload_cursor = ImageLayout::payload_start;
-  loader_vars.payload_remaining = ImageLayout::payload_end - ImageLayout::payload_start;
+  loader_vars.payload_remaining = reinterpret_cast<uintptr_t>(ImageLayout::payload_end) -
+                                  reinterpret_cast<uintptr_t>(ImageLayout::payload_start);
 
   StreamHeader header;
   auto* const bytes = reinterpret_cast<uint8_t*>(&header);
