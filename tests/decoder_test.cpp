@@ -99,6 +99,29 @@ TEST(Decoder, NeedsOneMoreByteExactlyWhenTheRangeEndsLow) {
   }
 }
 
+TEST(Decoder, ReadsNoMatchByteOnceTheInputHasRunOut) {
+  // The stream ends behind a copy, without the byte that the next item's first bit needs.
+  StreamWriter writer;
+  do {
+    writer.literal('a').match(1, 2);
+  } while (!writer.has_spare_byte());
+  const uint32_t size = writer.output().size();
+  Bytes stream = writer.stream(size + 1);
+  stream.pop_back();
+
+  constexpr uint32_t lb = 0x20, lbu = 0x24;
+  LoadedBoard board(stream);
+  std::vector<uint32_t> reads;
+  board.observer = [&](Instruction now) {
+    if (now.opcode() != lb && now.opcode() != lbu) return;
+    const uint32_t position = board.effective_address(now) - ImageLayout::load_address;
+    if (position < size) reads.push_back(position);
+  };
+  EXPECT_EQ(board.run(boot_limit(size)), Outcome::halted) << board.report();
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back(), size - 2) << "the last read is not that of the copy";
+}
+
 TEST(Decoder, AStreamCutAnywhereLeavesOnlyWholeItems) {
   StreamWriter writer;
   std::map<size_t, Bytes> output_by_length{{0, {}}};

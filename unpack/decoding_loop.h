@@ -108,6 +108,7 @@ enum class [[nodiscard]] ItemResult{written, end_marker, data_error};
   }
   d.state -= 3;  // 7..11 become 4, 5, 6, 4, 5
   if (!after_literal(d)) d.state -= 3;
+  if (rc_stalled(rc)) return 0;  // a failed stream must not cause even this one read
   return decode_matched_literal(rc, coder, match_byte(d));
 }
 
@@ -139,8 +140,10 @@ enum class [[nodiscard]] ItemResult{written, end_marker, data_error};
   uint32_t code = (2 | (slot & 1)) << bits;
   Cell* tree = model.Align;
   if (slot < first_slot_with_direct_bits) {
-    tree = &model.SpecPos[code - slot];
-    --tree;  // that was its root, which is cell 1
+    // The root, cell 1, is SpecPos[code - slot]. So cell 0 can lie before SpecPos, and has to be
+    // counted from the start of the workspace.
+    constexpr uint32_t before_spec_pos = offsetof(ProbWorkspace, SpecPos) / sizeof(Cell) - 1;
+    tree = reinterpret_cast<Cell*>(&model) + (before_spec_pos + code - slot);
   } else {
     code += rc_decode_direct_bits(rc, bits - align_bits) << align_bits;
     bits = align_bits;
