@@ -20,6 +20,10 @@ Bytes with_byte(Bytes stream, size_t index, uint8_t byte) {
   return stream;
 }
 
+bool maintains_kernel_room(const Board& board, Instruction now) {
+  return now.is_cache() && board.effective_address(now) < link_address;
+}
+
 TEST(Boot, HandsOverToTheKernel) {
   const struct {
     uint32_t size, cache_lines;
@@ -28,14 +32,14 @@ TEST(Boot, HandsOverToTheKernel) {
     SCOPED_TRACE("a kernel of " + std::to_string(c.size));
     const Bytes kernel = sample_kernel(c.size);
     LoadedBoard board(compress(kernel));
-    uint32_t cache_operations = 0;
+    const std::string unpacked = std::string(banner) + "Decompressing kernel... done!\n\r";
+    std::vector<std::string> shown_at_cache_operations;
     board.observer = [&](Instruction now) {
-      cache_operations += now.is_cache() && board.effective_address(now) < link_address;
+      if (maintains_kernel_room(board, now)) shown_at_cache_operations.push_back(board.uart.output);
     };
     EXPECT_EQ(hand_off_error(board, board.run(boot_limit(c.size)), kernel), "");
-    EXPECT_EQ(board.uart.output, std::string(banner) + "Decompressing kernel... done!\n\r" +
-                                     "Starting kernel at 80060000...\n\r\n\r");
-    EXPECT_EQ(cache_operations, 2 * c.cache_lines);
+    EXPECT_EQ(board.uart.output, unpacked + "Starting kernel at 80060000...\n\r\n\r");
+    EXPECT_EQ(shown_at_cache_operations, std::vector(size_t{2} * c.cache_lines, unpacked));
     EXPECT_EQ(board.reg(UC_MIPS_REG_SP), board.symbol("stack_top") - 16);
     EXPECT_LT(board.symbol("stack_top") - board.lowest_stack_pointer, 512);
   }
@@ -55,15 +59,21 @@ TEST(Boot, SaysWhyItHaltsAndHasWrittenNothing) {
       {"a header alone", Bytes(good.begin(), good.begin() + 13), data_error},
       {"four coded bytes for size 0", Bytes(17), data_error},
       {"a size above the kernel room", with_declared_size(good, kernel_room + 1), data_error},
+      {"the right size but for bit 31", with_declared_size(good, 100 | 1u << 31), data_error},
       {"a size of all ones", with_declared_size(good, UINT64_MAX), data_error},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoadedBoard board(c.stream);
     const Bytes before = board.bytes(load_address, 1000);
+    uint32_t cache_operations = 0;
+    board.observer = [&](Instruction now) {
+      cache_operations += maintains_kernel_room(board, now);
+    };
     EXPECT_EQ(board.run(boot_limit(0)), Outcome::halted) << board.report();
     EXPECT_EQ(board.uart.output, banner + c.message + "\n\r\n\rSystem halted!\n\r");
     EXPECT_EQ(board.bytes(load_address, 1000), before);
+    EXPECT_EQ(cache_operations, 0);
   }
 }
 

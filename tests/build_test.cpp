@@ -1,6 +1,7 @@
 // `make image` and `make boot` as a user runs them, and the limits that the build keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -58,6 +59,17 @@ TEST(Build, EachKernelGetsItsOwnImageWhateverItsNameOrAge) {
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(std::regex_search(result.output, std::regex("kernel 3,000 bytes")))
         << result.output;
+    expect_image_of(kernel);
+  }
+}
+
+TEST(Build, TakesTheSmallestKernelTheLargestAndOneThatPackingGrows) {
+  Bytes noise(1 << 20);
+  std::ranges::generate(noise, std::mt19937(1));
+  for (const Bytes& kernel : {Bytes(1), Bytes(kernel_room), noise}) {
+    SCOPED_TRACE("a kernel of " + std::to_string(kernel.size()));
+    const CommandResult result = make("image " + kernel_file("extreme", kernel));
+    ASSERT_EQ(result.status, 0) << result.output;
     expect_image_of(kernel);
   }
 }

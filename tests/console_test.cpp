@@ -130,6 +130,7 @@ TEST(Console, ThePrintEngineHandsOnRunsAndFields) {
       {{"[%257d]", 5}, "[|" + fatal},
       {{"[%257c]", 'a'}, "[|" + fatal},
       {{"[%257s]", "a"}, "[|" + fatal},
+      {{"[%2560d]", 5}, "[|" + fatal},
       {{"[%2147483648d]", 5}, "[|" + fatal},
       {{"[%4294967301s]", "a"}, "[|" + fatal},
   };

@@ -33,7 +33,8 @@ TEST(Startup, SetsUpCoprocessor0InOrderAndNothingTouchesItLater) {
       if (previous.word >> 21 == mfc0) {
         board.set_reg(rt(previous), cop0_register(previous) == 12 ? c.status : c.config);
       }
-      const std::string name = std::to_string(cop0_register(now));
+      std::string name = std::to_string(cop0_register(now));
+      if (const uint32_t select = now.word & 7) name += " select " + std::to_string(select);
       if (now.word >> 21 == mfc0) trace.push_back("read " + name);
       if (now.word >> 21 == mtc0) trace.push_back(name + " = " + hex(board.reg(rt(now))));
       if (previous.word >> 21 == mtc0 && now.word == ehb) trace.emplace_back("ehb");
