@@ -148,16 +148,16 @@ bench: image $(work)/bench
 
 support_objects := $(call host_objects,tests/support/*.cpp)
 test_libraries := -llzma -lgtest -lgtest_main
-# The sanitizers' fixed address ranges can collide with a position-independent program.
-sanitizers := -fsanitize=address,undefined -fno-sanitize-recover=all -no-pie
+sanitizers := -fsanitize=address,undefined -fno-sanitize-recover=all
 
 $(work)/board_tests: $(call host_objects,tests/*.cpp) $(support_objects) $(board_objects)
 	$(call produce,HOSTLD,$(CXX) $^ $(test_libraries) -lunicorn)
 
 $(work)/host/tests/sanitized/%.o: private host_flags := -g $(sanitizers)
+# The sanitizers' fixed address ranges can collide with a position-independent program.
 $(work)/sanitized_tests: $(call host_objects,tests/sanitized/*.cpp) $(support_objects) \
     $(board_objects)
-	$(call produce,HOSTLD,$(CXX) $(sanitizers) $^ $(test_libraries) -lunicorn)
+	$(call produce,HOSTLD,$(CXX) $(sanitizers) -no-pie $^ $(test_libraries) -lunicorn)
 
 # Huge pages for each new board's RAM make the tests several times faster.
 test: export GLIBC_TUNABLES := glibc.malloc.hugetlb=1
