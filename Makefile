@@ -27,8 +27,8 @@ override RAM_SIZE := $(value RAM_SIZE)
 export KERNEL RAM_SIZE
 
 special := * ? [ ( ) < > | & ; : = % \# $$ ' " \ `
-ifneq ($(words $O)$(strip $(foreach c,$(special),$(findstring $c,$(value O)))),1)
-$(error O is '$(value O)', but must name one folder, without spaces or any of $(special))
+ifneq ($(words $O)$(filter ~%,$O)$(strip $(foreach c,$(special),$(findstring $c,$(value O)))),1)
+$(error O is '$(value O)', but must name one folder, without spaces, a leading ~ or any of $(special))
 endif
 
 # Everything but the two results goes here, so that `clean` is safe in a shared folder.

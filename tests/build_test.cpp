@@ -82,6 +82,15 @@ TEST(Build, AChangedHeaderCountsHoweverTheFolderIsSpelt) {
   EXPECT_TRUE(std::regex_search(result.output, std::regex("CC .*uart.cpp"))) << result.output;
 }
 
+TEST(Build, RefusesAFolderThatMakeOrTheShellWouldMisread) {
+  for (const std::string folder : {"", "a b", "a;b", "~/out"}) {
+    const CommandResult result = make("help O=" + quoted_word(folder));
+    EXPECT_NE(result.status, 0) << folder;
+    EXPECT_TRUE(std::regex_search(result.output, std::regex("O is '" + folder + "', but")))
+        << result.output;
+  }
+}
+
 TEST(Build, ARefusalIsOneLineAndKeepsTheLastGoodImage) {
   const Bytes good = sample_kernel(100);
   const std::string fitting = "RAM_SIZE=" + std::to_string(ram_needed(good));
