@@ -25,7 +25,7 @@ void boot(const Bytes& image_file, const Bytes& kernel, uint64_t ram_size, bool 
     if (end != Outcome::halted) throw std::runtime_error("demo kernel: " + board.report());
   } else {
     std::cout
-        << "board: stopped at the kernel's first instruction, as I have only RAM and a UART\n";
+        << "board: stopped at the kernel's first instruction, as there is only RAM and a UART\n";
   }
   std::cout << "board: kernel entered, its " << with_commas(kernel.size())
             << " bytes and the four words intact\n";

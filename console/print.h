@@ -11,5 +11,5 @@
 
 extern "C" void console_printf(const char* format, ...);
 
-// `args` is the address of the first argument; each takes one 32-bit word.
+// What vprintf is to printf. Nothing wider than 32 bits can be printed.
 extern "C" void lp_Print(const char* format, va_list args);

@@ -1,5 +1,5 @@
-// The LZMA decoder proper. A stream is a row of items, each a literal byte or a copy of earlier
-// output. Nothing here depends on the board.
+// Rebuilds the output from the range decoder's bits. One turn of the loop is an "item": it adds a
+// new byte, or repeats old ones. Nothing here depends on the board.
 //
 // All of it expands into one function, so that its state can stay in registers.
 #pragma once
@@ -60,7 +60,7 @@ enum class [[nodiscard]] ItemResult{written, end_marker, data_error};
   return ItemResult::written;
 }
 
-// Byte by byte upwards, so that a distance below the length repeats what it has just written.
+// Source and target may overlap, which is how LZMA codes a run: no load may pass an earlier store.
 [[gnu::always_inline]] inline ItemResult put_copy(const RangeDecoder& rc, DecoderState& d,
                                                   uint32_t length) {
   if (d.rep0 > d.output_pos || rc_stalled(rc)) [[unlikely]]
